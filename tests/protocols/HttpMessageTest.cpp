@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "protocols/HttpMessage.h"
+#include "protocols/JudgeUrl.h"
+
+namespace qv {
+namespace {
+
+TEST(HttpMessage, RequestsAndBasicCredentials)
+{
+    const std::string url = "http://judge.test:8080/env?x=1";
+    EXPECT_EQ(HttpMessage::proxyRequest(url, std::nullopt), "GET " + url + " HTTP/1.0\r\n\r\n\r\n");
+    EXPECT_EQ(HttpMessage::proxyRequest(url, Credentials { "Aladdin", "open sesame" }),
+        "GET " + url + " HTTP/1.0\r\nProxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n\r\n\r\n");
+    EXPECT_EQ(HttpMessage::originRequest(*JudgeUrl::parse("https://judge.test/a?b")), "GET /a?b HTTP/1.0\r\nHost: judge.test\r\n\r\n");
+
+    const std::pair<std::string, std::string> rows[] = {
+        { "", "" }, { "f", "Zg==" }, { "fo", "Zm8=" }, { "foo", "Zm9v" }, { "foob", "Zm9vYg==" }, { "fooba", "Zm9vYmE=" },
+        { "foobar", "Zm9vYmFy" }, { std::string("\0\xff\xfe", 3), "AP/+" },
+    };
+    for (const auto& [plain, encoded] : rows)
+        EXPECT_EQ(base64(plain), encoded) << plain;
+}
+
+TEST(HttpMessage, StatusLineAndAuthenticationFailure)
+{
+    const std::pair<std::string, std::optional<int>> rows[] = {
+        { "HTTP/1.1 407 Proxy Authentication Required\r\n", 407 }, { "HTTP/1.0 200", 200 }, { "HTTP/1.0 20", std::nullopt },
+        { "HTTP/2.0 2x0 OK", std::nullopt }, { "http/1.1 200 OK", std::nullopt }, { "HTTP/1.1  200 OK", std::nullopt },
+        { "<html>HTTP/1.1 407", std::nullopt }, { "", std::nullopt },
+    };
+    for (const auto& [head, status] : rows)
+        EXPECT_EQ(HttpMessage::statusCode(head), status) << head;
+    EXPECT_EQ(HttpMessage::authFailure("HTTP/1.1 407 x\r\n\r\nComment", false), "auth required");
+    EXPECT_EQ(HttpMessage::authFailure("HTTP/1.0 407 x\r\n\r\n", true), "auth refused");
+    EXPECT_EQ(HttpMessage::authFailure("HTTP/1.0 401 x\r\n\r\n", true), "auth refused");
+    EXPECT_EQ(HttpMessage::authFailure("HTTP/1.0 401 x\r\n\r\n", false), std::nullopt); // the judge's own answer
+    EXPECT_EQ(HttpMessage::authFailure("HTTP/1.0 403 x\r\n\r\n", true), std::nullopt);
+}
+
+TEST(JudgeUrl, TakesApartHttpAndHttpsUrls)
+{
+    struct Row {
+        std::string url;
+        bool ok;
+        bool secure = false;
+        std::string host = {};
+        int port = 0;
+        std::string target = {};
+        std::string hostHeader = {};
+    };
+    const Row rows[] = {
+        { "http://judge.test/azenv.php", true, false, "judge.test", 80, "/azenv.php", "judge.test" },
+        { "HTTPS://Judge.Test", true, true, "Judge.Test", 443, "/", "Judge.Test" },
+        { "https://judge.test:8443/?q=1#frag", true, true, "judge.test", 8443, "/?q=1", "judge.test:8443" },
+        { "http://judge.test?q", true, false, "judge.test", 80, "/?q", "judge.test" },
+        { "http://127.0.0.1:80/", true, false, "127.0.0.1", 80, "/", "127.0.0.1" },
+        { "https://[::1]:4443/p", true, true, "::1", 4443, "/p", "[::1]:4443" },
+        { "https://[::1]/p", true, true, "::1", 443, "/p", "[::1]" },
+        { "ftp://judge.test/", false }, { "judge.test/", false }, { "http://", false }, { "http://:80/", false },
+        { "http://user:pw@judge.test/", false }, { "http://judge.test:0/", false }, { "http://judge.test:65536/", false },
+        { "http://judge.test:8x/", false }, { "http://[judge]/", false }, { "http://[::1/", false }, { "http://[::1]x/", false },
+        { "http://ju dge/", false },
+    };
+    for (const Row& row : rows) {
+        const std::optional<JudgeUrl> url = JudgeUrl::parse(row.url);
+        ASSERT_EQ(url.has_value(), row.ok) << row.url;
+        if (!url)
+            continue;
+        EXPECT_EQ(url->secure, row.secure) << row.url;
+        EXPECT_EQ(url->destination.host, row.host) << row.url;
+        EXPECT_EQ(url->destination.port, row.port) << row.url;
+        EXPECT_EQ(url->target, row.target) << row.url;
+        EXPECT_EQ(url->hostHeader(), row.hostHeader) << row.url;
+    }
+}
+
+} // namespace
+} // namespace qv
