@@ -35,8 +35,8 @@ TEST(ProxyUrl, ReadsSchemesCredentialsAndBracketsAndWritesFindsBack)
             "http://us%3Aer:p%40ss%3Aw@1.2.3.4:80" },
         { "socks5://user@1.2.3.4:1080", Protocol::Socks5, "1.2.3.4", 1080, Credentials { "user", "" }, "socks5://user:@1.2.3.4:1080" },
         { "socks4://:@1.2.3.4:1080", Protocol::Socks4, "1.2.3.4", 1080, {}, "socks4://1.2.3.4:1080" },
-        { "socks5://a%zz%4:b%20c@1.2.3.4:1080", Protocol::Socks5, "1.2.3.4", 1080, Credentials { "a%zz%4", "b c" },
-            "socks5://a%25zz%254:b%20c@1.2.3.4:1080" },
+        { "socks5://a%zz%4:b%20c%0a@1.2.3.4:1080", Protocol::Socks5, "1.2.3.4", 1080, Credentials { "a%zz%4", "b c\n" },
+            "socks5://a%25zz%254:b%20c%0A@1.2.3.4:1080" },
         // Unusable.
         { "ftp://1.2.3.4:21", Protocol::Http, "", 0, {}, "" },
         { "socks5://1.2.3.4", Protocol::Socks5, "1.2.3.4", 0, {}, "" },
