@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -48,9 +49,10 @@ TEST(MainWindow, EventsReachTheOperations)
 
     auto* wiring = new ListWiring(*w, std::make_unique<FileRegistryStore>(store), {}, judges);
     for (const std::string ip : { "10.0.0.2", "10.0.0.1", "10.0.0.2" }) {
-        w->listView1().addRow({}, { ip, "8080", "3" });
+        w->listView1().addRow({}, { ip, "8080", "3", "http" });
         w->List2().addItem(ip + ":8080");
     }
+    w->listView1().addRow("socks5://u:p%40@10.0.0.0:1080", { "10.0.0.0", "1080", "3", "socks5" });
     w->List1().addItem("1.1.1.1:80");
     // Edit's stored bold caption is drawn bold: more ink than the same button in the regular weight.
     auto* regular = new StyleButton(w->Frame3());
@@ -95,7 +97,19 @@ TEST(MainWindow, EventsReachTheOperations)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
         QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
     EXPECT_EQ(w->listView1().sortKey(), 1);
-    EXPECT_EQ(w->listView1().subItem(0, 1), "10.0.0.1");
+    EXPECT_EQ(w->listView1().subItem(0, 1), "10.0.0.0");
+    // So does Type; the row's own text, the whole entry, is neither shown nor read out, but copied.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(4) + 5, header->height() / 2));
+    QAccessibleTableInterface* cells = QAccessible::queryAccessibleInterface(view)->tableInterface();
+    std::string read;
+    for (int row = 0; row < 4; ++row)
+        for (int column : { 0, 4 })
+            read += cells->cellAt(row, column)->text(QAccessible::Name).toStdString() + (column ? " " : "");
+    EXPECT_EQ(read, "http http http socks5 ");
+    w->listView1().setSelectedRow(3);
+    w->mnuCopy()->trigger();
+    EXPECT_EQ(clipboard->text(), "socks5://u:p%40@10.0.0.0:1080");
     w->buttonMenu(4)->actions().at(0)->trigger();
     EXPECT_TRUE(w->List1().count() == 0 && w->StatusBar1()->PanelCaption(3) == u"Loaded: 0"_s);
     w->buttonMenu(6)->actions().at(2)->trigger();
