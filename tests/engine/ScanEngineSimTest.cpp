@@ -104,10 +104,12 @@ const Scenario kScenarios[] = {
         { "10.0.0.1:80", "", "nocolon", "10.0.0.2:0", ":80", "10.0.0.3:\t081 ", "10.0.0.4:82:x" },
         { "10.0.0.1:80/1", "10.0.0.3:81/3", "10.0.0.4:82/4" }, { 0, 0, 6 } },
     { "OnlyUnusableEntries", 1, "8000", {}, { "", "junk" }, {}, {}, 0 },
-    // The second answer has no marker: its level is empty although the socket's last one had one.
+    // The third answer has no marker: its level is empty although the socket's last one had one. A find
+    // with a password keeps it in its row's own text, for Copy Proxy.
     { "LevelsAndDuplicates", 1, "8000",
         { { "10.0.0.1:1", ok("3") }, { "10.0.0.2:1", PeerScript::answering("Comment without any marker") } },
-        { "10.0.0.1:1", "10.0.0.2:1", "10.0.0.1:1" }, { "10.0.0.1:1/3", "10.0.0.2:1/", "10.0.0.1:1/3" } },
+        { "10.0.0.1:1", "HTTP://u:p%40@10.0.0.1:1", "10.0.0.2:1", "10.0.0.1:1" },
+        { "10.0.0.1:1/3", "http://u:p%40@10.0.0.1:1 10.0.0.1:1/3", "10.0.0.2:1/", "10.0.0.1:1/3" } },
     { "FailingAnswersLeaveNoTrace", 2, "8000",
         { { "10.0.0.1:1", PeerScript::answering("HTTP/1.0 403 Forbidden\r\n\r\ncomment") },
             { "10.0.0.2:1", PeerScript::answering("") }, { "10.0.0.3:1", PeerScript::answering(kCap) } } },
