@@ -29,7 +29,7 @@ TEST(ProxyUrl, ReadsSchemesCredentialsAndBracketsAndWritesFindsBack)
         { "socks5://1.2.3.4:1080", Protocol::Socks5, "1.2.3.4", 1080, {}, "socks5://1.2.3.4:1080" },
         { "SOCKS4A://Proxy.Test:1080/", Protocol::Socks4a, "Proxy.Test", 1080, {}, "socks4a://Proxy.Test:1080" },
         { "socks5h://[::1]:1080", Protocol::Socks5h, "::1", 1080, {}, "socks5h://[::1]:1080" },
-        { "https://1.2.3.4:443", Protocol::Https, "1.2.3.4", 443, {}, "https://1.2.3.4:443" },
+        { "https://1.2.3.4:65535", Protocol::Https, "1.2.3.4", 65535, {}, "https://1.2.3.4:65535" },
         { "http://1.2.3.4:80", Protocol::Http, "1.2.3.4", 80, {}, "1.2.3.4:80" },
         { "http://us%3Aer:p%40ss:w@1.2.3.4:80", Protocol::Http, "1.2.3.4", 80, Credentials { "us:er", "p@ss:w" },
             "http://us%3Aer:p%40ss%3Aw@1.2.3.4:80" },
