@@ -77,7 +77,6 @@ TEST(MainWindow, EventsReachTheOperations)
 {
     KeyboardWindow k("http://a/azenv.php\r\nhttp://b/prxjdg.cgi\r\n");
     MainWindow* w = k.w.get();
-    FakeClipboard* clipboard = k.clipboard;
     EXPECT_EQ(w->Combo1()->currentText(), u"http://a/azenv.php"_s) << "the judge list, first entry chosen";
     EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "the user cannot resize it";
 
@@ -117,12 +116,12 @@ TEST(MainWindow, EventsReachTheOperations)
     w->mnuFile()->hide();
     QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, second);
     w->mnuCopy()->trigger();
-    EXPECT_EQ(clipboard->text(), "10.0.0.1:8080");
+    EXPECT_EQ(k.clipboard->text(), "10.0.0.1:8080");
     w->mnClearP()->trigger();
     EXPECT_EQ(FileRegistryStore(k.store).value(SystemProxyCommands::kKeyPath, "ProxyServer")->text, "");
     w->List2().setSelectedIndex(0);
     Q_EMIT w->foundListClicked();
-    EXPECT_EQ(clipboard->text(), "10.0.0.2:8080");
+    EXPECT_EQ(k.clipboard->text(), "10.0.0.2:8080");
 
     // A click on the header sorts by that column (the window counts columns from 1).
     QHeaderView* header = view->header();
@@ -141,7 +140,7 @@ TEST(MainWindow, EventsReachTheOperations)
     EXPECT_EQ(read, "http http http socks5 ");
     w->listView1().setSelectedRow(3);
     w->mnuCopy()->trigger();
-    EXPECT_EQ(clipboard->text(), "socks5://u:p%40@10.0.0.0:1080");
+    EXPECT_EQ(k.clipboard->text(), "socks5://u:p%40@10.0.0.0:1080");
     w->buttonMenu(4)->actions().at(0)->trigger();
     EXPECT_TRUE(w->List1().count() == 0 && w->StatusBar1()->PanelCaption(3) == u"Loaded: 0"_s);
     w->buttonMenu(6)->actions().at(2)->trigger();
@@ -165,8 +164,8 @@ TEST(MainWindow, EventsReachTheOperations)
 // Every command key reaches its command from wherever the focus is, and only while its button is
 // enabled (Esc only while a scan runs: Start disabled, Stop enabled); the button's tool tip names the key.
 // On a focused toolbar button (no key text) the drop-downs open with Alt+Down and the Menu key, and
-// Return and Space press it.
-TEST(MainWindowKeys, CommandKeysReachTheToolbarCommands)
+// Return and Space press it. Tab runs through the toolbar first.
+TEST(MainWindowKeys, CommandKeysToolbarKeysAndTabOrder)
 {
     // The key, as the button's tool tip names it, with the buttons disabled, and the command it reaches.
     const std::tuple<int, Qt::KeyboardModifiers, QString, int, const char*, const char*> rows[] = {
@@ -205,13 +204,8 @@ TEST(MainWindowKeys, CommandKeysReachTheToolbarCommands)
         EXPECT_EQ(k.log, command) << at;
         EXPECT_TRUE(k.w->toolbarButton(button)->toolTip().contains(keyText)) << at;
     }
-}
 
-// Tab runs through the toolbar first, skipping disabled buttons; focus shows.
-TEST(MainWindowKeys, TabOrderAndFocus)
-{
-    KeyboardWindow k;
-    k.w->setButtonEnabled(2, false);
+    // Tab runs through the toolbar first, skipping Stop, which the last rows disabled; focus shows.
     k.w->toolbarButton(1)->setFocus(Qt::TabFocusReason);
     QStringList order { k.focusName() };
     for (int i = 0; i < 8; ++i) {
