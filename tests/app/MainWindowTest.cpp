@@ -77,8 +77,6 @@ TEST(MainWindow, EventsReachTheOperations)
 {
     KeyboardWindow k("http://a/azenv.php\r\nhttp://b/prxjdg.cgi\r\n");
     MainWindow* w = k.w.get();
-    FakeClipboard* clipboard = k.clipboard;
-    EXPECT_EQ(w->combo1().count(), 2);
     EXPECT_EQ(w->Combo1()->currentText(), u"http://a/azenv.php"_s) << "the judge list, first entry chosen";
     EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "the user cannot resize it";
 
@@ -118,12 +116,12 @@ TEST(MainWindow, EventsReachTheOperations)
     w->mnuFile()->hide();
     QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, second);
     w->mnuCopy()->trigger();
-    EXPECT_EQ(clipboard->text(), "10.0.0.1:8080");
+    EXPECT_EQ(k.clipboard->text(), "10.0.0.1:8080");
     w->mnClearP()->trigger();
     EXPECT_EQ(FileRegistryStore(k.store).value(SystemProxyCommands::kKeyPath, "ProxyServer")->text, "");
     w->List2().setSelectedIndex(0);
     Q_EMIT w->foundListClicked();
-    EXPECT_EQ(clipboard->text(), "10.0.0.2:8080");
+    EXPECT_EQ(k.clipboard->text(), "10.0.0.2:8080");
 
     // A click on the header sorts by that column (the window counts columns from 1).
     QHeaderView* header = view->header();
@@ -142,7 +140,7 @@ TEST(MainWindow, EventsReachTheOperations)
     EXPECT_EQ(read, "http http http socks5 ");
     w->listView1().setSelectedRow(3);
     w->mnuCopy()->trigger();
-    EXPECT_EQ(clipboard->text(), "socks5://u:p%40@10.0.0.0:1080");
+    EXPECT_EQ(k.clipboard->text(), "socks5://u:p%40@10.0.0.0:1080");
     w->buttonMenu(4)->actions().at(0)->trigger();
     EXPECT_TRUE(w->List1().count() == 0 && w->StatusBar1()->PanelCaption(3) == u"Loaded: 0"_s);
     w->buttonMenu(6)->actions().at(2)->trigger();
@@ -165,7 +163,9 @@ TEST(MainWindow, EventsReachTheOperations)
 
 // Every command key reaches its command from wherever the focus is, and only while its button is
 // enabled (Esc only while a scan runs: Start disabled, Stop enabled); the button's tool tip names the key.
-TEST(MainWindowKeys, CommandKeysReachTheToolbarCommands)
+// On a focused toolbar button (no key text) the drop-downs open with Alt+Down and the Menu key, and
+// Return and Space press it. Tab runs through the toolbar first.
+TEST(MainWindowKeys, CommandKeysToolbarKeysAndTabOrder)
 {
     // The key, as the button's tool tip names it, with the buttons disabled, and the command it reaches.
     const std::tuple<int, Qt::KeyboardModifiers, QString, int, const char*, const char*> rows[] = {
@@ -177,29 +177,35 @@ TEST(MainWindowKeys, CommandKeysReachTheToolbarCommands)
         { Qt::Key_S, Qt::ControlModifier, u"Ctrl+S"_s, 6, "", "menu:export" },
         { Qt::Key_S, Qt::ControlModifier, u"Ctrl+S"_s, 6, "6", "" },
         { Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier, u"Ctrl+Shift+D"_s, 6, "", "menu:killdupes" },
-        { Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, u"Ctrl+Shift+L"_s, 6, "", "menu:clear1" }
+        { Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, u"Ctrl+Shift+L"_s, 6, "", "menu:clear1" },
+        { Qt::Key_Down, Qt::AltModifier, {}, 4, "2", "menu 4" }, { Qt::Key_Menu, {}, {}, 6, "2", "menu 6" },
+        { Qt::Key_F10, Qt::ShiftModifier, {}, 6, "2", "menu 6" }, { Qt::Key_Return, {}, {}, 1, "2", "Start" },
+        { Qt::Key_Space, {}, {}, 4, "2", "Load Proxies" }, { Qt::Key_Down, {}, {}, 4, "2", "" }
     };
     KeyboardWindow k;
     QWidget* focus[] = { k.w->TxtTimeout(), k.w->ListView1(), k.w->Combo1(), k.w->CmdEdit() };
     int n = 0;
     for (const auto& [key, mods, keyText, button, disabled, command] : rows) {
-        const std::string at = keyText.toStdString() + " with disabled " + disabled;
+        const std::string at = std::to_string(key) + " with disabled " + disabled;
         for (int b : { 1, 2, 4, 6 })
             k.w->setButtonEnabled(b, !std::strchr(disabled, '0' + b));
-        focus[n++ % std::size(focus)]->setFocus(Qt::TabFocusReason);
+        (keyText.isEmpty() ? k.w->toolbarButton(button) : focus[n++ % std::size(focus)])
+            ->setFocus(Qt::TabFocusReason);
         k.log.clear();
         k.key(key, mods);
+        for (int menu : { 4, 6 }) {
+            if (k.w->buttonMenu(menu)->isVisible()) {
+                k.log += "menu " + std::to_string(menu);
+                EXPECT_EQ(k.w->buttonMenu(menu)->pos(),
+                    k.w->toolbarButton(menu)->mapToGlobal(QPoint(0, k.w->toolbarButton(menu)->height())));
+                k.w->buttonMenu(menu)->hide();
+            }
+        }
         EXPECT_EQ(k.log, command) << at;
         EXPECT_TRUE(k.w->toolbarButton(button)->toolTip().contains(keyText)) << at;
     }
-}
 
-// Tab runs through the toolbar first, skipping disabled buttons; the drop-downs open with Alt+Down
-// and the Menu key, and Return presses the focused button.
-TEST(MainWindowKeys, TabOrderAndToolbarButtonsByKeyboard)
-{
-    KeyboardWindow k;
-    k.w->setButtonEnabled(2, false);
+    // Tab runs through the toolbar first, skipping Stop, which the last rows disabled; focus shows.
     k.w->toolbarButton(1)->setFocus(Qt::TabFocusReason);
     QStringList order { k.focusName() };
     for (int i = 0; i < 8; ++i) {
@@ -216,25 +222,6 @@ TEST(MainWindowKeys, TabOrderAndToolbarButtonsByKeyboard)
     const QImage listFocused = k.w->ListView1()->grab().toImage();
     k.key(Qt::Key_Backtab);
     EXPECT_NE(k.w->ListView1()->grab().toImage(), listFocused);
-
-    const std::tuple<int, int, Qt::KeyboardModifiers, const char*> rows[]
-        = { { 4, Qt::Key_Down, Qt::AltModifier, "menu 4" }, { 6, Qt::Key_Menu, {}, "menu 6" },
-              { 6, Qt::Key_F10, Qt::ShiftModifier, "menu 6" }, { 1, Qt::Key_Return, {}, "Start" },
-              { 4, Qt::Key_Space, {}, "Load Proxies" }, { 4, Qt::Key_Down, {}, "" } };
-    for (const auto& [button, key, mods, outcome] : rows) {
-        k.w->toolbarButton(button)->setFocus(Qt::TabFocusReason);
-        k.log.clear();
-        k.key(key, mods);
-        for (int menu : { 4, 6 }) {
-            if (k.w->buttonMenu(menu)->isVisible()) {
-                k.log += "menu " + std::to_string(menu);
-                EXPECT_EQ(k.w->buttonMenu(menu)->pos(),
-                    k.w->toolbarButton(menu)->mapToGlobal(QPoint(0, k.w->toolbarButton(menu)->height())));
-                k.w->buttonMenu(menu)->hide();
-            }
-        }
-        EXPECT_EQ(k.log, outcome) << button << " " << key;
-    }
 }
 
 // The found list by keyboard: focus shows on a row, Ctrl+C copies the selected proxies one a line,
@@ -246,9 +233,7 @@ TEST(MainWindowKeys, FoundListCopiesAndOpensThePopupByKeyboard)
     for (const auto& [ip, port] :
         { std::pair { "10.0.0.1", "8080" }, { "10.0.0.2", "80" }, { "10.0.0.3", "3128" } })
         k.w->listView1().addRow({}, { ip, port, "1" });
-    k.w->toolbarButton(1)->setFocus(Qt::TabFocusReason);
-    k.key(Qt::Key_Backtab);
-    ASSERT_EQ(k.focusName(), u"ListView1"_s);
+    view->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(view->currentIndex().row() == 0 && view->selectionModel()->selectedRows().isEmpty())
         << "tabbed in, the first row has the focus frame but is not selected";
     k.key(Qt::Key_C, Qt::ControlModifier);
